@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -22,6 +23,13 @@ std::string Report(std::string_view message) {
   std::string r = "~>Unhandled Exception:";
   r.append(message);
   r.append("\r\n~>\r\n");
+  return r;
+}
+
+std::string Dialogue(std::size_t parts) {
+  const std::string_view all[] = {kBanner, kMenu, kFilein, kFileout, kEnd};
+  std::string r;
+  for (std::size_t i = 0; i < parts && i < std::size(all); ++i) r.append(all[i]);
   return r;
 }
 
@@ -90,15 +98,40 @@ bool Scratch::Exists(std::string_view name) const {
   return fs::exists(fs::symlink_status(Path(name), ec));
 }
 
+namespace {
+
+std::vector<std::string> Words(const char* text) {
+  std::vector<std::string> words;
+  std::istringstream in(text ? text : "");
+  for (std::string w; in >> w;) words.push_back(w);
+  return words;
+}
+
+int ScaledTimeout(int seconds) {
+  const char* scale = std::getenv("VARNEL_E2E_TIMEOUT_SCALE");
+  const long factor = scale && *scale ? std::strtol(scale, nullptr, 10) : 1;
+  return factor > 1 ? static_cast<int>(seconds * factor) : seconds;
+}
+
+}  // namespace
+
 Result Scratch::Run(std::string_view input, const RunOptions& options) const {
   int in[2], out[2], err[2];
   if (::pipe(in) || ::pipe(out) || ::pipe(err)) throw std::runtime_error("pipe failed");
   std::vector<std::string> args;
   if (const char* launcher = std::getenv("VARNEL_E2E_LAUNCHER"); launcher && *launcher) {
     args.emplace_back(launcher);
+    for (auto& w : Words(std::getenv("VARNEL_E2E_LAUNCHER_ARGS"))) args.push_back(std::move(w));
   }
   args.push_back(exe_.string());
   const fs::path cwd = options.cwd.empty() ? dir_ : options.cwd;
+  // Everything the child needs is made before the fork: a test may have a
+  // thread running, so the child must not allocate.
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  const std::string cwd_text = cwd.string();
+  const rlim_t fsize = static_cast<rlim_t>(options.file_size_limit);
 
   const pid_t pid = ::fork();
   if (pid < 0) throw std::runtime_error("fork failed");
@@ -113,10 +146,12 @@ Result Scratch::Run(std::string_view input, const RunOptions& options) const {
     }
     ::dup2(err[1], 2);
     for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) ::close(fd);
-    if (::chdir(cwd.c_str()) != 0) ::_exit(127);
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
+    if (::chdir(cwd_text.c_str()) != 0) ::_exit(127);
+    if (fsize > 0) {
+      const rlimit limit{fsize, fsize};
+      ::signal(SIGXFSZ, SIG_IGN);
+      if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(127);
+    }
     ::execve(argv[0], argv.data(), environ);
     ::_exit(127);
   }
@@ -127,14 +162,20 @@ Result Scratch::Run(std::string_view input, const RunOptions& options) const {
   ::fcntl(in[1], F_SETFL, O_NONBLOCK);
 
   Result r;
+  std::string pending(input);
   std::size_t sent = 0;
+  std::size_t next_later = 0;
+  std::size_t search_from = 0;
   int to_child = in[1];
-  if (input.empty()) {
-    ::close(to_child);
-    to_child = -1;
-  }
-  const auto deadline =
-      std::chrono::steady_clock::now() + std::chrono::seconds(options.timeout_seconds);
+  const auto close_input_when_done = [&] {
+    if (to_child >= 0 && sent == pending.size() && next_later == options.later.size()) {
+      ::close(to_child);
+      to_child = -1;
+    }
+  };
+  close_input_when_done();
+  const auto deadline = std::chrono::steady_clock::now() +
+                        std::chrono::seconds(ScaledTimeout(options.timeout_seconds));
   int from_out = out[0], from_err = err[0];
   char buf[65536];
   while (from_out >= 0 || from_err >= 0) {
@@ -147,7 +188,7 @@ Result Scratch::Run(std::string_view input, const RunOptions& options) const {
     }
     pollfd fds[3];
     int n = 0;
-    if (to_child >= 0) fds[n++] = {to_child, POLLOUT, 0};
+    if (to_child >= 0 && sent < pending.size()) fds[n++] = {to_child, POLLOUT, 0};
     if (from_out >= 0) fds[n++] = {from_out, POLLIN, 0};
     if (from_err >= 0) fds[n++] = {from_err, POLLIN, 0};
     if (::poll(fds, static_cast<nfds_t>(n), static_cast<int>(std::min<long long>(left.count(), 1000))) < 0) {
@@ -158,13 +199,14 @@ Result Scratch::Run(std::string_view input, const RunOptions& options) const {
       if (!fds[i].revents) continue;
       const int fd = fds[i].fd;
       if (fd == to_child) {
-        const ssize_t w = ::write(fd, input.data() + sent, input.size() - sent);
+        const ssize_t w = ::write(fd, pending.data() + sent, pending.size() - sent);
         if (w > 0) sent += static_cast<std::size_t>(w);
-        if (w < 0 && errno != EAGAIN) sent = input.size();  // the program stopped reading
-        if (sent == input.size()) {
-          ::close(to_child);
-          to_child = -1;
+        if (w < 0 && errno != EAGAIN) {
+          // The program stopped reading: nothing more can reach it.
+          sent = pending.size();
+          next_later = options.later.size();
         }
+        close_input_when_done();
       } else {
         const ssize_t got = ::read(fd, buf, sizeof buf);
         if (got > 0) {
@@ -172,6 +214,18 @@ Result Scratch::Run(std::string_view input, const RunOptions& options) const {
         } else if (got == 0 || errno != EINTR) {
           ::close(fd);
           (fd == from_out ? from_out : from_err) = -1;
+        }
+        if (fd == from_out && got > 0) {
+          while (next_later < options.later.size()) {
+            const Later& l = options.later[next_later];
+            const std::size_t at = r.out.find(l.after, search_from);
+            if (at == std::string::npos) break;
+            search_from = at + l.after.size();
+            if (l.action) l.action();
+            pending += l.input;
+            ++next_later;
+          }
+          close_input_when_done();
         }
       }
     }

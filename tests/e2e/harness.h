@@ -2,7 +2,9 @@
 // bytes on standard input, everything it writes captured.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,6 +24,10 @@ inline constexpr std::string_view kEnd = "Press Enter to End";
 // The report of an unhandled error with `message`, up to its first prompt.
 std::string Report(std::string_view message);
 
+// Standard output of a run that got as far as the first `parts` of: the
+// banner, the menu, "Filein:>", "Fileout:>", "Press Enter to End".
+std::string Dialogue(std::size_t parts);
+
 struct Result {
   std::string out;
   std::string err;
@@ -29,15 +35,29 @@ struct Result {
   bool timed_out = false;  // the run was killed after the time limit
 };
 
+// More standard input, sent once standard output shows `after` (searched
+// from just past where the previous one was found); `action` runs first,
+// while the program waits at that prompt. Needs standard output on a pipe.
+struct Later {
+  std::string after;
+  std::function<void()> action;
+  std::string input;
+};
+
 struct RunOptions {
   fs::path cwd;            // where the program is started; the scratch folder when empty
   std::string stdout_to;   // a file to take standard output instead of a pipe (e.g. /dev/full)
-  int timeout_seconds = 120;
+  int timeout_seconds = 120;  // scaled by VARNEL_E2E_TIMEOUT_SCALE (slow launchers)
+  std::vector<Later> later;   // standard input stays open until all were sent
+  // Largest file the program may write (RLIMIT_FSIZE; SIGXFSZ ignored, so a
+  // write past it fails like one on a full disk); 0 for no limit.
+  std::uint64_t file_size_limit = 0;
 };
 
 // A fresh folder holding a copy of the program, removed afterwards.
 // The program is the built one, or VARNEL_E2E_EXE when set; it is started
-// through VARNEL_E2E_LAUNCHER when that is set (e.g. an emulator).
+// through VARNEL_E2E_LAUNCHER when that is set (e.g. an emulator), with the
+// blank-separated words of VARNEL_E2E_LAUNCHER_ARGS as its first arguments.
 class Scratch {
  public:
   Scratch();
