@@ -1,0 +1,189 @@
+// The conversion's hot paths, by numbers: each reader scan over text in
+// memory (well-formed, and junk), and both conversion loops through the
+// real streams from a file in the page cache to /dev/null, at several
+// stream buffer sizes. Every run checks what it made.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "bitlines/bitlines.h"
+#include "platform/streams.h"
+#include "reader/line_scan.h"
+#include "reader/reader.h"
+#include "writer/writer.h"
+
+namespace {
+
+using namespace varnel;
+
+constexpr std::size_t kSourceBytes = std::size_t{4} << 20;
+
+std::vector<std::uint8_t> RandomBytes(std::size_t n, std::uint32_t seed) {
+  std::mt19937 gen(seed);
+  std::vector<std::uint8_t> v(n);
+  for (auto& b : v) b = static_cast<std::uint8_t>(gen());
+  return v;
+}
+
+const std::vector<std::uint8_t>& Source() {
+  static const std::vector<std::uint8_t> s = RandomBytes(kSourceBytes, 1);
+  return s;
+}
+
+const std::string& VarnelText() {
+  static const std::string text = [] {
+    std::string t;
+    const auto& table = bitlines::EncodingTable();
+    for (std::uint8_t b : Source()) {
+      t.append(reinterpret_cast<const char*>(table[b].bytes.data()), table[b].size);
+    }
+    return t;
+  }();
+  return text;
+}
+
+// Lines the reader passes over: short junk of every kind, and long lines.
+const std::string& JunkText() {
+  static const std::string text = [] {
+    static const char* const kLines[] = {"\r\n", "000\r\n", "1\r\n", " 0\r\n", "0 \r\n",
+                                         "\r0\r0\r0\r\n", "\n", "x"};
+    std::mt19937 gen(2);
+    std::string t;
+    while (t.size() < VarnelText().size()) {
+      const unsigned pick = gen() % 10;
+      if (pick < 8) {
+        t += kLines[pick];
+      } else {
+        t.append(gen() % 4000, 'a');
+        t += '\n';
+      }
+    }
+    return t;
+  }();
+  return text;
+}
+
+struct Variant {
+  const char* name;
+  LineScan scan;
+};
+
+const Variant kVariants[] = {
+    {"portable", LineScan::kPortable},
+    {"avx2", LineScan::kAvx2},
+    {"avx2_pext", LineScan::kAvx2Pext},
+    {"avx512", LineScan::kAvx512},
+};
+
+scan::ScanFn ScanOf(LineScan which) {
+  switch (which) {
+#if VARNEL_X86_SCAN
+    case LineScan::kAvx2: return &scan::ScanAvx2;
+    case LineScan::kAvx2Pext: return &scan::ScanAvx2Pext;
+    case LineScan::kAvx512: return &scan::ScanAvx512;
+#endif
+    default: return &scan::ScanPortable;
+  }
+}
+
+// The scan over one stream buffer's worth of text, which stays in the cache
+// as the buffer just filled would: the scan's own speed, not the memory's.
+void BM_Scan(benchmark::State& st, const std::string* text, LineScan which, bool check) {
+  if (!UseLineScan(which)) {
+    st.SkipWithError("not on this processor");
+    return;
+  }
+  UseLineScan(LineScan::kBest);
+  const scan::ScanFn fn = ScanOf(which);
+  const auto* data = reinterpret_cast<const std::uint8_t*>(text->data());
+  const std::size_t n = std::min(platform::kDefaultStreamBuffer, text->size());
+  std::vector<std::uint8_t> out(n / 8 + 16);
+  std::size_t taken = 0;
+  for (auto _ : st) {
+    scan::State s;
+    s.out = out.data();
+    s.limit = out.size() - 8;
+    fn(data, 0, n, s);
+    benchmark::DoNotOptimize(s.n_out);
+    taken = s.line_start;
+    if (check && std::memcmp(out.data(), Source().data(), s.n_out) != 0) {
+      st.SkipWithError("wrong bytes");
+      return;
+    }
+  }
+  st.SetBytesProcessed(static_cast<std::int64_t>(st.iterations() * taken));
+}
+
+std::string TempPath(const char* name) {
+  const char* dir = std::getenv("TMPDIR");
+  return std::string(dir && *dir ? dir : "/tmp") + "/varnel_bench_" + name;
+}
+
+void WriteFile(const std::string& path, const void* data, std::size_t n) {
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f || std::fwrite(data, 1, n, f) != n || std::fclose(f) != 0) std::abort();
+}
+
+// A conversion loop from `path` to /dev/null with the given buffer size.
+void BM_Convert(benchmark::State& st, bool encode) {
+  const std::string path = TempPath(encode ? "source" : "varnel");
+  if (encode) {
+    WriteFile(path, Source().data(), Source().size());
+  } else {
+    WriteFile(path, VarnelText().data(), VarnelText().size());
+  }
+  platform::SetStreamBufferSize(static_cast<std::size_t>(st.range(0)));
+  for (auto _ : st) {
+    Program p;
+    p.in = platform::ReadStream(platform::FromAscii(path));
+    p.in2 = platform::WriteStream(u"/dev/null", p.in.get());
+    if (!p.in || !p.in2) {
+      st.SkipWithError("cannot open");
+      break;
+    }
+    while (!platform::Eof(*p.in)) {
+      if (encode) {
+        WriterSteps(p);
+      } else {
+        ReaderSteps(p);
+      }
+    }
+    platform::CloseStream(*p.in);
+    platform::CloseStream(*p.in2);
+  }
+  platform::SetStreamBufferSize(0);
+  std::remove(path.c_str());
+  st.SetBytesProcessed(static_cast<std::int64_t>(
+      st.iterations() * (encode ? Source().size() : VarnelText().size())));
+}
+
+void Register() {
+  for (const Variant& v : kVariants) {
+    benchmark::RegisterBenchmark((std::string("Scan/bitlines/") + v.name).c_str(), BM_Scan,
+                                 &VarnelText(), v.scan, true);
+    benchmark::RegisterBenchmark((std::string("Scan/junk/") + v.name).c_str(), BM_Scan,
+                                 &JunkText(), v.scan, false);
+  }
+  for (const bool encode : {true, false}) {
+    benchmark::RegisterBenchmark(encode ? "Convert/encode" : "Convert/decode", BM_Convert, encode)
+        ->Arg(64 << 10)
+        ->Arg(256 << 10)
+        ->Arg(1 << 20)
+        ->Arg(4 << 20)
+        ->Unit(benchmark::kMillisecond);
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Register();
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+}

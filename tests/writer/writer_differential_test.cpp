@@ -1,0 +1,69 @@
+// Every way of running the writer, at every buffer size, against the literal
+// step over one large buffer, and that against the format's own rule.
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "support/implementations.h"
+#include "support/inputs.h"
+#include "writer/writer.h"
+
+namespace varnel {
+namespace {
+
+using testkit::Implementation;
+using testkit::RunOptions;
+using testkit::RunResult;
+
+class WriterDifferential : public ::testing::TestWithParam<Implementation> {
+ protected:
+  void Compare(const testkit::NamedInput& input, const RunOptions& options,
+               std::size_t converted) {
+    RunOptions reference = options;
+    const RunResult want = testkit::Run(dir_, input.bytes, &WriterStep, reference.Buffer(0));
+    ASSERT_TRUE(want.ended) << input.name;
+    ASSERT_EQ(want.target, testkit::Encode(input.bytes.substr(0, converted))) << input.name;
+    for (std::size_t buffer : testkit::DifferentialBufferSizes()) {
+      RunOptions with = options;
+      const RunResult got = testkit::Run(dir_, input.bytes, GetParam(), with.Buffer(buffer));
+      if (got != want) {
+        ADD_FAILURE() << input.name << ", buffer " << buffer << ":\n"
+                      << testkit::Difference(want, got);
+        return;
+      }
+    }
+  }
+  testkit::TempDir dir_;
+};
+
+TEST_P(WriterDifferential, SameResultAsTheLiteralStep) {
+  for (const auto& input : testkit::WriterInputs()) Compare(input, {}, input.bytes.size());
+}
+
+TEST_P(WriterDifferential, SameResultWhenTheSourceShrinks) {
+  for (const auto& input : testkit::WriterInputs()) {
+    if (input.bytes.size() < 2) continue;
+    const std::size_t cut = input.bytes.size() / 2;
+    Compare(input,
+            RunOptions().AfterOpen([cut](testkit::Session& s) {
+              ASSERT_EQ(::truncate(s.input_path().c_str(), static_cast<off_t>(cut)), 0);
+            }),
+            cut);
+  }
+}
+
+TEST_P(WriterDifferential, SameResultWhenTheSourceGrows) {
+  for (const auto& input : testkit::WriterInputs()) {
+    Compare(input, RunOptions().AfterOpen([](testkit::Session& s) {
+      testkit::AppendFile(s.input_path(), "grown");
+    }),
+            input.bytes.size());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(All, WriterDifferential,
+                         ::testing::ValuesIn(testkit::WriterImplementations()),
+                         [](const auto& info) { return info.param.name; });
+
+}  // namespace
+}  // namespace varnel
