@@ -129,19 +129,26 @@ void WriteFile(const std::string& path, const void* data, std::size_t n) {
   if (!f || std::fwrite(data, 1, n, f) != n || std::fclose(f) != 0) std::abort();
 }
 
-// A conversion loop from `path` to /dev/null with the given buffer size.
-void BM_Convert(benchmark::State& st, bool encode) {
+// A conversion loop from a file in the page cache to /dev/null, or to a
+// fresh file beside it, with the given stream buffer size.
+void BM_Convert(benchmark::State& st, bool encode, bool to_file) {
   const std::string path = TempPath(encode ? "source" : "varnel");
   if (encode) {
     WriteFile(path, Source().data(), Source().size());
   } else {
     WriteFile(path, VarnelText().data(), VarnelText().size());
   }
+  const std::string target = to_file ? TempPath("target") : std::string("/dev/null");
   platform::SetStreamBufferSize(static_cast<std::size_t>(st.range(0)));
   for (auto _ : st) {
+    if (to_file) {
+      st.PauseTiming();
+      std::remove(target.c_str());
+      st.ResumeTiming();
+    }
     Program p;
     p.in = platform::ReadStream(platform::FromAscii(path));
-    p.in2 = platform::WriteStream(u"/dev/null", p.in.get());
+    p.in2 = platform::WriteStream(platform::FromAscii(target), p.in.get());
     if (!p.in || !p.in2) {
       st.SkipWithError("cannot open");
       break;
@@ -158,6 +165,7 @@ void BM_Convert(benchmark::State& st, bool encode) {
   }
   platform::SetStreamBufferSize(0);
   std::remove(path.c_str());
+  if (to_file) std::remove(target.c_str());
   st.SetBytesProcessed(static_cast<std::int64_t>(
       st.iterations() * (encode ? Source().size() : VarnelText().size())));
 }
@@ -170,12 +178,17 @@ void Register() {
                                  &JunkText(), v.scan, false);
   }
   for (const bool encode : {true, false}) {
-    benchmark::RegisterBenchmark(encode ? "Convert/encode" : "Convert/decode", BM_Convert, encode)
-        ->Arg(64 << 10)
-        ->Arg(256 << 10)
-        ->Arg(1 << 20)
-        ->Arg(4 << 20)
-        ->Unit(benchmark::kMillisecond);
+    for (const bool to_file : {false, true}) {
+      const std::string name = std::string("Convert/") + (encode ? "encode" : "decode") +
+                               (to_file ? "/to_file" : "/to_null");
+      benchmark::RegisterBenchmark(name.c_str(), BM_Convert, encode, to_file)
+          ->Arg(64 << 10)
+          ->Arg(128 << 10)
+          ->Arg(256 << 10)
+          ->Arg(1 << 20)
+          ->Arg(4 << 20)
+          ->Unit(benchmark::kMillisecond);
+    }
   }
 }
 

@@ -39,39 +39,35 @@ void WriterSteps(Program& p) {
   Stream& in = *p.in;
   Stream& out = *p.in2;
   if (Eof(in)) return;
-  std::span<const std::uint8_t> data = in.Buffered();
-  if (data.empty()) {
-    WriterStep(p);  // no byte although not at the end: the step reports it
-    return;
-  }
+  const std::span<const std::uint8_t> data = in.Buffered();
   // Bytes beyond the size taken at the open are not converted.
   std::size_t n = data.size();
   if (in.has_size()) n = static_cast<std::size_t>(std::min<std::uint64_t>(n, in.size() - in.consumed()));
 
+  // Whole bytes' lines while they fit in the Output stream's buffer, each
+  // copied as 32 bytes of which its own 24 to 32 count. Writing the buffer
+  // out is left to the step whose line finds it full, so that a failure is
+  // raised in that step with its byte read and described, as the steps one
+  // by one would raise it.
   const auto& table = bitlines::EncodingTable();
-  const std::uint8_t* src = data.data();
-  const std::uint8_t* const end = src + n;
-  while (src != end) {
-    // Fill the output buffer in place while a whole byte's lines fit.
-    std::uint8_t* dst = out.Reserve(32);
-    std::size_t room = out.room();
-    std::size_t put = 0;
-    while (src != end && room - put >= 32) {
-      const auto& e = table[*src++];
-      std::memcpy(dst + put, e.bytes.data(), 32);
-      put += e.size;
-    }
-    out.Commit(put);
-    if (put == 0) {
-      // A buffer too small for one byte's lines: write them piecewise.
-      const auto& e = table[*src++];
-      out.Write(e.bytes.data(), e.size);
-    }
+  std::uint8_t* const dst = out.Reserve(0);
+  const std::size_t room = out.room();
+  std::size_t put = 0;
+  std::size_t i = 0;
+  for (; i < n && room - put >= 32; ++i) {
+    const auto& e = table[data[i]];
+    std::memcpy(dst + put, e.bytes.data(), 32);
+    put += e.size;
   }
-  in.Consume(n);
-  const std::uint8_t last = data[n - 1];
-  p.inread = DecimalForm(last);
-  DescribeByte(p, last);
+  out.Commit(put);
+  if (i > 0) {
+    in.Consume(i);
+    p.inread = DecimalForm(data[i - 1]);
+    DescribeByte(p, data[i - 1]);
+  }
+  // The byte that does not fit, or no byte at all although not at the end:
+  // the step writes the buffer out, or reports the failed read.
+  if (i < n || n == 0) WriterStep(p);
 }
 
 }  // namespace varnel

@@ -1,5 +1,7 @@
 #include "support/implementations.h"
 
+#include <utility>
+
 #include "reader/reader.h"
 #include "writer/writer.h"
 
@@ -14,10 +16,25 @@ const std::vector<Implementation>& WriterImplementations() {
 }
 
 const std::vector<Implementation>& ReaderImplementations() {
-  static const std::vector<Implementation> list = {
-      {"Step", &ReaderStep, {}, {}},
-      {"Steps", &ReaderSteps, {}, {}},
-  };
+  static const std::vector<Implementation> list = [] {
+    std::vector<Implementation> l = {
+        {"Step", &ReaderStep, {}, {}},
+        {"Steps", &ReaderSteps, {}, {}},
+        {"StepsPortable", &ReaderSteps, [] { ForcePortableScan(true); },
+         [] { ForcePortableScan(false); }},
+    };
+    // Each other scan that this processor runs, forced.
+    const std::pair<const char*, LineScan> scans[] = {{"StepsAvx2", LineScan::kAvx2},
+                                                      {"StepsAvx2Pext", LineScan::kAvx2Pext},
+                                                      {"StepsAvx512", LineScan::kAvx512}};
+    for (const auto& [name, which] : scans) {
+      if (!UseLineScan(which)) continue;
+      l.push_back({name, &ReaderSteps, [which] { UseLineScan(which); },
+                   [] { UseLineScan(LineScan::kBest); }});
+    }
+    UseLineScan(LineScan::kBest);
+    return l;
+  }();
   return list;
 }
 
