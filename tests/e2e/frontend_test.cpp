@@ -239,6 +239,8 @@ TEST(Frontend, InputOpenFailures) {
   };
   for (const char mode : {'1', '2'}) {
     for (const Case& c : cases) {
+      // Windows drops a blank at a name's end (see windows_test.cpp).
+      if (UnderWindowsBuild() && c.input == "src \n") continue;
       SCOPED_TRACE(mode + testing::PrintToString(c.input));
       Scratch s;
       s.Write("src", SourceOf(mode));
@@ -499,6 +501,8 @@ TEST(Frontend, NamesAreOpenedAsTyped) {
       {"x\xC2\x8Ax", "x\xC2\nx\nd\xC2\x8At\n", "d\xC2\x8At"},
   };
   for (const Case& c : cases) {
+    // Windows drops a blank at a name's end (see windows_test.cpp).
+    if (UnderWindowsBuild() && c.typed.find(" \n") != std::string::npos) continue;
     SCOPED_TRACE(testing::PrintToString(c.typed));
     Scratch s;
     fs::create_directories(s.Path("a"));

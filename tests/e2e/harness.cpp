@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -72,6 +73,12 @@ fs::path ProgramPath() {
 
 }  // namespace
 
+bool UnderWindowsBuild() {
+  std::string ext = ProgramPath().extension().string();
+  for (auto& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return ext == ".exe";
+}
+
 Scratch::Scratch() {
   std::string templ = (fs::temp_directory_path() / "varnel-e2e-XXXXXX").string();
   if (!::mkdtemp(templ.data())) throw std::runtime_error("mkdtemp failed");
@@ -123,7 +130,7 @@ Result Scratch::Run(std::string_view input, const RunOptions& options) const {
     args.emplace_back(launcher);
     for (auto& w : Words(std::getenv("VARNEL_E2E_LAUNCHER_ARGS"))) args.push_back(std::move(w));
   }
-  args.push_back(exe_.string());
+  args.push_back(options.program.empty() ? exe_.string() : options.program.string());
   const fs::path cwd = options.cwd.empty() ? dir_ : options.cwd;
   // Everything the child needs is made before the fork: a test may have a
   // thread running, so the child must not allocate.

@@ -52,6 +52,7 @@ struct RunOptions {
   // Largest file the program may write (RLIMIT_FSIZE; SIGXFSZ ignored, so a
   // write past it fails like one on a full disk); 0 for no limit.
   std::uint64_t file_size_limit = 0;
+  fs::path program;  // a copy of the program elsewhere, started instead of the scratch one
 };
 
 // A fresh folder holding a copy of the program, removed afterwards.
@@ -88,5 +89,10 @@ std::string Encode(std::string_view bytes);
 
 // Reproducible random bytes.
 std::string RandomBytes(std::size_t n, unsigned seed);
+
+// True when the program under test is the Windows build (a VARNEL_E2E_EXE
+// ending in .exe, run through a launcher such as wine64), for the cases
+// that Windows gives another meaning.
+bool UnderWindowsBuild();
 
 }  // namespace e2e
