@@ -178,10 +178,17 @@ Handle OpenWrite(const Text& name, Handle reading) {
       if (same) return kNoHandle;
     }
   }
+  // Emptied by hand rather than by CREATE_ALWAYS, which refuses an existing
+  // hidden or system file.
   const HANDLE h = CreateFileW(wide->c_str(), GENERIC_WRITE,
                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                               CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  return h == INVALID_HANDLE_VALUE ? kNoHandle : Ours(h);
+                               OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return kNoHandle;
+  if (GetFileType(h) == FILE_TYPE_DISK && !SetEndOfFile(h)) {
+    CloseHandle(h);
+    return kNoHandle;
+  }
+  return Ours(h);
 }
 
 std::int64_t Read(Handle h, void* buf, std::size_t n) {
