@@ -24,6 +24,8 @@ namespace platform::sys {
 static_assert(sizeof(OpenedFile::size) == 8);
 static_assert(sizeof(LARGE_INTEGER) == 8);
 static_assert(sizeof(Handle) == sizeof(HANDLE));
+// Texts and wide names are the same 16-bit units.
+static_assert(sizeof(wchar_t) == sizeof(char16_t));
 
 namespace {
 
