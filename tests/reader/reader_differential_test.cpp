@@ -14,6 +14,7 @@ namespace {
 
 using testkit::Implementation;
 using testkit::RunOptions;
+using testkit::Mismatches;
 using testkit::RunResult;
 
 class ReaderDifferential : public ::testing::TestWithParam<Implementation> {
@@ -24,15 +25,12 @@ class ReaderDifferential : public ::testing::TestWithParam<Implementation> {
     RunOptions reference = options;
     const RunResult want = testkit::Run(dir_, input.bytes, &ReaderStep, reference.Buffer(0));
     ASSERT_TRUE(want.ended) << input.name;
+    Mismatches mismatches;
     for (std::size_t buffer : testkit::DifferentialBufferSizes()) {
       RunOptions with = options;
-      const RunResult got = testkit::Run(dir_, input.bytes, GetParam(), with.Buffer(buffer));
-      if (got != want) {
-        ADD_FAILURE() << input.name << ", buffer " << buffer << ":\n"
-                      << testkit::Difference(want, got);
-        return;  // one report per input is enough to find the fault
-      }
+      mismatches.Check(buffer, want, testkit::Run(dir_, input.bytes, GetParam(), with.Buffer(buffer)));
     }
+    mismatches.Report(input.name);
   }
   testkit::TempDir dir_;
 };
@@ -60,6 +58,28 @@ TEST_P(ReaderDifferential, SameResultWhenTheFileGrows) {
     Compare(input, RunOptions().AfterOpen([](testkit::Session& s) {
       testkit::AppendFile(s.input_path(), "0\r\n00\r\n" + testkit::Encode("grown"));
     }));
+  }
+}
+
+// The target fills up like a full disk: the same bytes reach it, the same
+// error stops the run at the same place, with the same state. Where the
+// error shows depends on the buffer size, so each size has its own
+// reference.
+TEST_P(ReaderDifferential, SameResultWhenTheTargetFills) {
+  const std::string source = testkit::Encode(testkit::RandomBytes(1500, 9));
+  for (std::uint64_t limit : {0, 1, 25, 1000}) {
+    Mismatches mismatches;
+    for (std::size_t buffer : testkit::DifferentialBufferSizes()) {
+      const RunResult want = testkit::Run(
+          dir_, source, &ReaderStep, RunOptions().Buffer(buffer).TargetLimit(limit));
+      ASSERT_TRUE(want.ended);
+      ASSERT_FALSE(want.closed && !want.error) << "limit " << limit << ", buffer " << buffer;
+      ASSERT_LE(want.target.size(), limit);
+      mismatches.Check(buffer, want,
+                       testkit::Run(dir_, source, GetParam(),
+                                    RunOptions().Buffer(buffer).TargetLimit(limit)));
+    }
+    mismatches.Report("target limit " + std::to_string(limit));
   }
 }
 

@@ -1,7 +1,12 @@
 #include "support/conversion.h"
 
+#include <signal.h>
+#include <sys/resource.h>
+
 #include <random>
 #include <sstream>
+
+#include <gtest/gtest.h>
 
 #include "platform/runtime_error.h"
 #include "platform/streams.h"
@@ -96,6 +101,20 @@ std::string Difference(const RunResult& want, const RunResult& got) {
   return os.str();
 }
 
+void Mismatches::Check(std::size_t buffer, const RunResult& want, const RunResult& got) {
+  if (got == want) return;
+  if (buffers_.empty()) first_ = Difference(want, got);
+  buffers_.push_back(buffer);
+}
+
+void Mismatches::Report(const std::string& what) const {
+  if (buffers_.empty()) return;
+  std::string sizes;
+  for (std::size_t b : buffers_) sizes += " " + std::to_string(b);
+  ADD_FAILURE() << what << ": differs at buffer sizes" << sizes << " (0: the default); at "
+                << buffers_.front() << ":\n" << first_;
+}
+
 namespace {
 
 // Distinct file names for the many runs that share one folder.
@@ -103,6 +122,31 @@ unsigned NextRun() {
   static unsigned n = 0;
   return ++n;
 }
+
+// A file size limit for this process while it lives; a write past it fails
+// with EFBIG instead of raising SIGXFSZ.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(std::uint64_t bytes) {
+    ::getrlimit(RLIMIT_FSIZE, &saved_);
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    ::sigaction(SIGXFSZ, &ignore, &saved_action_);
+    rlimit limit = saved_;
+    limit.rlim_cur = static_cast<rlim_t>(bytes);
+    if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) throw std::runtime_error("setrlimit failed");
+  }
+  ~FileSizeLimit() {
+    ::setrlimit(RLIMIT_FSIZE, &saved_);
+    ::sigaction(SIGXFSZ, &saved_action_, nullptr);
+  }
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+ private:
+  rlimit saved_{};
+  struct sigaction saved_action_ {};
+};
 
 }  // namespace
 
@@ -136,6 +180,8 @@ RunResult Run(const TempDir& dir, std::string_view input, StepFn step, const Run
   Program& p = session.program();
   if (options.start) SetState(p, *options.start);
   if (options.after_open) options.after_open(session);
+  std::optional<FileSizeLimit> limit;
+  if (options.target_limit) limit.emplace(*options.target_limit);
 
   // Every step consumes at least one byte or raises, so a loop that ends
   // takes no more calls than there are bytes.
@@ -156,6 +202,7 @@ RunResult Run(const TempDir& dir, std::string_view input, StepFn step, const Run
   r.consumed = p.in->consumed();
   r.state = StateOf(p);
   r.closed = session.Close();
+  limit.reset();
   r.target = session.Target();
   return r;
 }

@@ -69,6 +69,18 @@ struct RunResult {
 };
 void PrintTo(const RunResult& r, std::ostream* os);
 
+// Collects the buffer sizes at which a result differed from the reference,
+// and reports them as one failure: every size, with the first in detail.
+class Mismatches {
+ public:
+  void Check(std::size_t buffer, const RunResult& want, const RunResult& got);
+  void Report(const std::string& what) const;
+
+ private:
+  std::vector<std::size_t> buffers_;
+  std::string first_;
+};
+
 // Where two results part, in a few lines: the first target byte that
 // differs (with some context), then every other field that differs.
 std::string Difference(const RunResult& want, const RunResult& got);
@@ -80,10 +92,14 @@ struct RunOptions {
   // Called once both streams are open, before the loop (to shrink or grow
   // the source behind the stream's back).
   std::function<void(Session&)> after_open;
+  // Files may grow to this many bytes from the open to the close (the
+  // target fills like a full disk: a write past it is refused).
+  std::optional<std::uint64_t> target_limit;
 
   RunOptions& Buffer(std::size_t n) { buffer_size = n; return *this; }
   RunOptions& Start(State s) { start = std::move(s); return *this; }
   RunOptions& AfterOpen(std::function<void(Session&)> f) { after_open = std::move(f); return *this; }
+  RunOptions& TargetLimit(std::uint64_t n) { target_limit = n; return *this; }
 };
 
 // `while (!Eof(in)) step(p);` as the conversion run does it, bounded so

@@ -13,6 +13,7 @@ namespace {
 
 using testkit::Implementation;
 using testkit::RunOptions;
+using testkit::Mismatches;
 using testkit::RunResult;
 
 class WriterDifferential : public ::testing::TestWithParam<Implementation> {
@@ -23,15 +24,12 @@ class WriterDifferential : public ::testing::TestWithParam<Implementation> {
     const RunResult want = testkit::Run(dir_, input.bytes, &WriterStep, reference.Buffer(0));
     ASSERT_TRUE(want.ended) << input.name;
     ASSERT_EQ(want.target, testkit::Encode(input.bytes.substr(0, converted))) << input.name;
+    Mismatches mismatches;
     for (std::size_t buffer : testkit::DifferentialBufferSizes()) {
       RunOptions with = options;
-      const RunResult got = testkit::Run(dir_, input.bytes, GetParam(), with.Buffer(buffer));
-      if (got != want) {
-        ADD_FAILURE() << input.name << ", buffer " << buffer << ":\n"
-                      << testkit::Difference(want, got);
-        return;
-      }
+      mismatches.Check(buffer, want, testkit::Run(dir_, input.bytes, GetParam(), with.Buffer(buffer)));
     }
+    mismatches.Report(input.name);
   }
   testkit::TempDir dir_;
 };
@@ -58,6 +56,28 @@ TEST_P(WriterDifferential, SameResultWhenTheSourceGrows) {
       testkit::AppendFile(s.input_path(), "grown");
     }),
             input.bytes.size());
+  }
+}
+
+// The target fills up like a full disk: the same bytes reach it, the same
+// error stops the run at the same place, with the same state. Where the
+// error shows depends on the buffer size, so each size has its own
+// reference.
+TEST_P(WriterDifferential, SameResultWhenTheTargetFills) {
+  const std::string source = testkit::RandomBytes(400, 9);
+  for (std::uint64_t limit : {0, 1, 25, 1000, 4096}) {
+    Mismatches mismatches;
+    for (std::size_t buffer : testkit::DifferentialBufferSizes()) {
+      const RunResult want = testkit::Run(
+          dir_, source, &WriterStep, RunOptions().Buffer(buffer).TargetLimit(limit));
+      ASSERT_TRUE(want.ended);
+      ASSERT_FALSE(want.closed && !want.error) << "limit " << limit << ", buffer " << buffer;
+      ASSERT_LE(want.target.size(), limit);
+      mismatches.Check(buffer, want,
+                       testkit::Run(dir_, source, GetParam(),
+                                    RunOptions().Buffer(buffer).TargetLimit(limit)));
+    }
+    mismatches.Report("target limit " + std::to_string(limit));
   }
 }
 
