@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__GNUC__) && defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 #include "bitlines/bitlines.h"
 
 namespace varnel {
@@ -20,6 +24,67 @@ void DescribeByte(Program& p, std::int32_t byte) {
   p.binu = Bin(p.decint);
   p.bintrim = Right(p.binu, 8);
   for (int k = 1; k <= bitlines::kSlots; ++k) Slot(p, k) = Mid(p.bintrim, 9 - k, 1);
+}
+
+// Each byte's lines padded to 32 bytes, in rows that a vector load takes
+// whole, and their lengths apart: the encoding loop's own copy of the table.
+struct Table {
+  alignas(64) std::uint8_t lines[256][32];
+  std::uint8_t size[256];
+};
+
+const Table& EncodeTable() {
+  static const Table table = [] {
+    Table t{};
+    const auto& shared = bitlines::EncodingTable();
+    for (std::size_t v = 0; v < 256; ++v) {
+      std::memcpy(t.lines[v], shared[v].bytes.data(), 32);
+      t.size[v] = shared[v].size;
+    }
+    return t;
+  }();
+  return table;
+}
+
+// The lines of src[0, n) into dst, each byte's copied as 32 bytes of which
+// its own 24 to 32 count; dst has room for 32 bytes per source byte. Gives
+// the bytes that count.
+std::size_t EncodePortable(const Table& t, const std::uint8_t* src, std::size_t n,
+                           std::uint8_t* dst) {
+  std::size_t put = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    std::memcpy(dst + put, t.lines[src[i]], 32);
+    put += t.size[src[i]];
+  }
+  return put;
+}
+
+#if defined(__GNUC__) && defined(__x86_64__)
+// The same with one 32-byte load and store per byte.
+__attribute__((target("avx2"))) std::size_t EncodeAvx2(const Table& t, const std::uint8_t* src,
+                                                      std::size_t n, std::uint8_t* dst) {
+  std::size_t put = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    const __m256i v = _mm256_load_si256(reinterpret_cast<const __m256i*>(t.lines[src[i]]));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + put), v);
+    put += t.size[src[i]];
+  }
+  return put;
+}
+#endif
+
+using EncodeFn = std::size_t (*)(const Table&, const std::uint8_t*, std::size_t, std::uint8_t*);
+
+EncodeFn BestEncode() {
+#if defined(__GNUC__) && defined(__x86_64__)
+  if (__builtin_cpu_supports("avx2")) return &EncodeAvx2;
+#endif
+  return &EncodePortable;
+}
+
+EncodeFn& CurrentEncode() {
+  static EncodeFn encode = BestEncode();
+  return encode;
 }
 
 }  // namespace
@@ -49,16 +114,10 @@ void WriterSteps(Program& p) {
   // out is left to the step whose line finds it full, so that a failure is
   // raised in that step with its byte read and described, as the steps one
   // by one would raise it.
-  const auto& table = bitlines::EncodingTable();
   std::uint8_t* const dst = out.Reserve(0);
   const std::size_t room = out.room();
-  std::size_t put = 0;
-  std::size_t i = 0;
-  for (; i < n && room - put >= 32; ++i) {
-    const auto& e = table[data[i]];
-    std::memcpy(dst + put, e.bytes.data(), 32);
-    put += e.size;
-  }
+  const std::size_t i = std::min(n, room / 32);
+  const std::size_t put = CurrentEncode()(EncodeTable(), data.data(), i, dst);
   out.Commit(put);
   if (i > 0) {
     in.Consume(i);
@@ -69,5 +128,7 @@ void WriterSteps(Program& p) {
   // the step writes the buffer out, or reports the failed read.
   if (i < n || n == 0) WriterStep(p);
 }
+
+void ForcePortableEncode(bool on) { CurrentEncode() = on ? &EncodePortable : BestEncode(); }
 
 }  // namespace varnel

@@ -15,4 +15,8 @@ void WriterStep(Program& p);
 // state as that many calls of WriterStep.
 void WriterSteps(Program& p);
 
+// Makes WriterSteps copy the lines in plain C++ (true) rather than with the
+// processor's vector instructions where it has them (false), for tests.
+void ForcePortableEncode(bool on);
+
 }  // namespace varnel

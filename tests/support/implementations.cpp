@@ -11,6 +11,8 @@ const std::vector<Implementation>& WriterImplementations() {
   static const std::vector<Implementation> list = {
       {"Step", &WriterStep, {}, {}},
       {"Steps", &WriterSteps, {}, {}},
+      {"StepsPortable", &WriterSteps, [] { ForcePortableEncode(true); },
+       [] { ForcePortableEncode(false); }},
   };
   return list;
 }
