@@ -95,20 +95,20 @@ std::size_t BufferSizeFor(std::uint8_t six_bits, std::size_t whole) {
   return std::max<std::size_t>(whole, 1);
 }
 
-const char* ChooseLineScan(std::uint8_t two_bits) {
-  switch (two_bits & 3) {
-    case 0:
-      varnel::UseLineScan(varnel::LineScan::kBest);
-      return "best scan";
-    case 2:
-      if (varnel::UseLineScan(varnel::LineScan::kAvx2)) return "AVX2 scan";
-      break;
-    case 3:
-      if (varnel::UseLineScan(varnel::LineScan::kAvx2Pext)) return "AVX2 pext scan";
-      break;
-    default:
-      break;
-  }
+const char* ChooseLineScan(std::uint8_t choice) {
+  struct Choice {
+    varnel::LineScan scan;
+    const char* name;
+  };
+  static constexpr Choice kChoices[] = {
+      {varnel::LineScan::kBest, "best scan"},
+      {varnel::LineScan::kPortable, "portable scan"},
+      {varnel::LineScan::kAvx2, "AVX2 scan"},
+      {varnel::LineScan::kAvx2Pext, "AVX2 pext scan"},
+      {varnel::LineScan::kAvx512, "AVX-512 scan"},
+  };
+  const Choice& c = kChoices[choice % std::size(kChoices)];
+  if (varnel::UseLineScan(c.scan)) return c.name;
   varnel::UseLineScan(varnel::LineScan::kPortable);
   return "portable scan";
 }

@@ -56,10 +56,11 @@ platform::StreamPtr OutputOver(MemFile& file, std::size_t buffer);
 // itself would make every run many times slower).
 std::size_t BufferSizeFor(std::uint8_t six_bits, std::size_t whole);
 
-// Makes the reader's bulk path use the line scan that two bits of an
-// input choose (the best, the portable one or either vector scan), the
-// portable one where this processor lacks the choice; gives its name.
-const char* ChooseLineScan(std::uint8_t two_bits);
+// Makes the reader's bulk path use the line scan that a byte of an input
+// chooses (the best, the portable one or one of the vector scans), the
+// portable one where this build or processor lacks the choice; gives its
+// name.
+const char* ChooseLineScan(std::uint8_t choice);
 // Goes back to the best line scan, as a run of the program uses it.
 void RestoreLineScan();
 

@@ -1,7 +1,7 @@
 // The reader: arbitrary bytes as a Varnel file, converted by the literal
 // step loop, by the bulk loop and by a random mix of the two, each
 // checked against a model that splits the file into lines and counts
-// bits. The first two input bytes choose the buffer sizes of the two
+// bits. The first three input bytes choose the buffer sizes of the two
 // streams, whether the file comes with a size (a regular file) or without
 // (a pipe), and which line scan the bulk path runs.
 #include <cstdint>
@@ -127,13 +127,13 @@ std::string Hex(std::string_view bytes) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  if (size < 2) return 0;
-  const std::string_view file(reinterpret_cast<const char*>(data) + 2, size - 2);
+  if (size < 3) return 0;
+  const std::string_view file(reinterpret_cast<const char*>(data) + 3, size - 3);
   const std::size_t whole = file.size() + 1;
   const Setting chosen{varnel::fuzz::BufferSizeFor(data[0] & 0x3F, whole),
                        varnel::fuzz::BufferSizeFor(data[1] & 0x3F, whole), (data[0] & 0x40) == 0};
   const auto seed = static_cast<std::uint32_t>(size * 2654435761u) ^ data[0] ^ (data[1] << 8);
-  const char* scan = varnel::fuzz::ChooseLineScan(data[1] >> 6);
+  const char* scan = varnel::fuzz::ChooseLineScan(data[2]);
 
   const Expected want = Model(file);
   // The literal loop with the whole file in its buffer is the reference;

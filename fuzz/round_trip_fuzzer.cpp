@@ -2,7 +2,7 @@
 // exactly the Varnel file of the format (8 lines and 24 bytes plus one per
 // 1 bit for each byte), and that file through the reader's bulk loop
 // gives the bytes back; the Program state after each run is the one the
-// last byte leaves. The first two input bytes choose the buffer sizes of
+// last byte leaves. The first three input bytes choose the buffer sizes of
 // the streams read and written, whether each input comes with a size or
 // without, and which line scan the reader runs.
 #include <bit>
@@ -91,13 +91,13 @@ std::string Convert(Steps steps, Program& p, std::string_view input, bool sized,
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  if (size < 2) return 0;
-  const std::string_view source(reinterpret_cast<const char*>(data) + 2, size - 2);
+  if (size < 3) return 0;
+  const std::string_view source(reinterpret_cast<const char*>(data) + 3, size - 3);
   // The Varnel file is up to 32 times the source.
   const std::size_t whole = 32 * source.size() + 1;
   const std::size_t in_buffer = varnel::fuzz::BufferSizeFor(data[0] & 0x3F, whole);
   const std::size_t out_buffer = varnel::fuzz::BufferSizeFor(data[1] & 0x3F, whole);
-  const char* scan = varnel::fuzz::ChooseLineScan(data[1] >> 6);
+  const char* scan = varnel::fuzz::ChooseLineScan(data[2]);
   const std::string setting =
       "buffers " + std::to_string(in_buffer) + " and " + std::to_string(out_buffer) + ", " + scan;
 
