@@ -7,7 +7,8 @@ stream written (0 to 47 give 1 to 48 bytes, 48 to 58 larger sizes, 59 up
 to 63 a buffer that holds everything); bit 6 of the first byte makes the
 input unsized like a pipe (for the round trip: the writer's input, bit 7
 the reader's); the third byte chooses the reader's line scan, modulo 5:
-the best one, the portable one, AVX2, AVX2 with pext, AVX-512. Crash
+the best one, the portable one, AVX2, AVX2 with pext, AVX-512; for the
+round trip its bit 7 makes the writer copy its lines in plain C++. Crash
 inputs saved by a fuzzer are added next to these by hand.
 """
 import os
@@ -75,6 +76,8 @@ put(t, 'byte_41_buffers_1', bytes([0, 0, BEST]) + b'A')
 put(t, 'ab_whole_buffers', bytes([WHOLE, WHOLE, BEST]) + b'AB')
 put(t, 'line_bytes', bytes([31, 30, BEST]) + b'\x00\x0a\x0d\x30\x0d\x0a')
 put(t, 'all_256_values', bytes([16, 40, BEST]) + bytes(range(256)))
+put(t, 'all_256_plain_encode', bytes([16, 3, 0x80 | PEXT]) + bytes(range(256)))
+put(t, 'all_256_plain_encode_whole', bytes([WHOLE, WHOLE, 0x80 | BEST]) + bytes(range(256)))
 put(t, 'all_256_unsized', bytes([0xd7, 55, BEST]) + bytes(range(255, -1, -1)))
 put(t, 'varnel_file_as_source', bytes([33, 3, BEST]) + varnel(b'A'))
 put(r, 'many_bytes_avx2', bytes([40, WHOLE, AVX2]) + varnel(bytes(range(0, 256, 3))))

@@ -4,7 +4,8 @@
 // gives the bytes back; the Program state after each run is the one the
 // last byte leaves. The first three input bytes choose the buffer sizes of
 // the streams read and written, whether each input comes with a size or
-// without, and which line scan the reader runs.
+// without, which line scan the reader runs and whether the writer copies
+// its lines in plain C++ or with vector instructions.
 #include <bit>
 #include <cstdint>
 #include <string>
@@ -98,8 +99,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::size_t in_buffer = varnel::fuzz::BufferSizeFor(data[0] & 0x3F, whole);
   const std::size_t out_buffer = varnel::fuzz::BufferSizeFor(data[1] & 0x3F, whole);
   const char* scan = varnel::fuzz::ChooseLineScan(data[2]);
-  const std::string setting =
-      "buffers " + std::to_string(in_buffer) + " and " + std::to_string(out_buffer) + ", " + scan;
+  const bool plain_encode = (data[2] & 0x80) != 0;
+  varnel::ForcePortableEncode(plain_encode);
+  const std::string setting = "buffers " + std::to_string(in_buffer) + " and " + std::to_string(out_buffer) +
+                              ", " + scan + (plain_encode ? ", plain encode" : "");
 
   Program mode1;
   const std::string file =
@@ -117,5 +120,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                  std::to_string(source.size()));
   FUZZ_CHECK(Describe(mode2) == ReaderState(source), setting + ": " + Describe(mode2));
   varnel::fuzz::RestoreLineScan();
+  varnel::ForcePortableEncode(false);
   return 0;
 }
