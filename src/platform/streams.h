@@ -13,10 +13,14 @@
 
 namespace platform {
 
+// The default buffer sizes: writes of 1 MiB, which a smaller buffer's many
+// more system calls would slow; reads of 256 KiB, as fast and with fewer
+// fresh pages to fault in. Measured by bench/.
 inline constexpr std::size_t kDefaultStreamBuffer = std::size_t{1} << 20;
+inline constexpr std::size_t kDefaultReadBuffer = std::size_t{256} << 10;
 
-// The buffer size of streams opened from now on (tests shrink it to reach
-// every buffer boundary); 0 restores the default.
+// The buffer size of streams opened from now on, reading and writing (tests
+// shrink it to reach every buffer boundary); 0 restores the defaults.
 void SetStreamBufferSize(std::size_t bytes);
 
 class Stream {
@@ -71,7 +75,17 @@ class Stream {
   bool open_ = true;
   bool ended_ = false;   // reading: the data ran out
   bool failed_ = false;  // a read or write was refused
-  std::vector<std::uint8_t> buf_;
+  // Allocated, not cleared: only the pages that data reaches are touched,
+  // which for a small file saves most of the program's start-up time.
+  struct Buffer {
+    explicit Buffer(std::size_t n) : bytes(new std::uint8_t[n]), n(n) {}
+    std::uint8_t* data() { return bytes.get(); }
+    std::size_t size() const { return n; }
+    std::uint8_t& operator[](std::size_t i) { return bytes[i]; }
+    std::unique_ptr<std::uint8_t[]> bytes;
+    std::size_t n;
+  };
+  Buffer buf_;
   std::size_t pos_ = 0;      // reading: next unread byte
   std::size_t len_ = 0;      // bytes held in buf_
   std::uint64_t start_ = 0;  // reading: file offset of buf_[0]
