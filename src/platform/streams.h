@@ -13,14 +13,12 @@
 
 namespace platform {
 
-// The default buffer sizes: writes of 1 MiB, which a smaller buffer's many
-// more system calls would slow; reads of 256 KiB, as fast and with fewer
-// fresh pages to fault in. Measured by bench/.
+// Reads and writes of 1 MiB: smaller ones cost more in system calls than
+// they save in cache misses and page faults (measured by bench/).
 inline constexpr std::size_t kDefaultStreamBuffer = std::size_t{1} << 20;
-inline constexpr std::size_t kDefaultReadBuffer = std::size_t{256} << 10;
 
-// The buffer size of streams opened from now on, reading and writing (tests
-// shrink it to reach every buffer boundary); 0 restores the defaults.
+// The buffer size of streams opened from now on (tests shrink it to reach
+// every buffer boundary); 0 restores the default.
 void SetStreamBufferSize(std::size_t bytes);
 
 class Stream {

@@ -49,7 +49,7 @@ scan::Ops& CurrentOps() {
 }
 
 // Bytes made by one scan before they go to the Output stream's buffer.
-constexpr std::size_t kStage = 16384;
+constexpr std::size_t kStage = 65536;
 
 // The values of memorybit that a run leaves between steps; the bulk path
 // knows no others.
