@@ -170,6 +170,26 @@ void BM_Convert(benchmark::State& st, bool encode, bool to_file) {
       st.iterations() * (encode ? Source().size() : VarnelText().size())));
 }
 
+// The Varnel text only read through the stream, as a baseline for the
+// decode: what the scan adds to the reading.
+void BM_ReadOnly(benchmark::State& st) {
+  const std::string path = TempPath("varnel");
+  WriteFile(path, VarnelText().data(), VarnelText().size());
+  platform::SetStreamBufferSize(static_cast<std::size_t>(st.range(0)));
+  for (auto _ : st) {
+    platform::StreamPtr in = platform::ReadStream(platform::FromAscii(path));
+    if (!in) {
+      st.SkipWithError("cannot open");
+      break;
+    }
+    for (auto data = in->Buffered(); !data.empty(); data = in->Buffered()) in->Consume(data.size());
+    platform::CloseStream(*in);
+  }
+  platform::SetStreamBufferSize(0);
+  std::remove(path.c_str());
+  st.SetBytesProcessed(static_cast<std::int64_t>(st.iterations() * VarnelText().size()));
+}
+
 void Register() {
   for (const Variant& v : kVariants) {
     benchmark::RegisterBenchmark((std::string("Scan/bitlines/") + v.name).c_str(), BM_Scan,
@@ -177,6 +197,10 @@ void Register() {
     benchmark::RegisterBenchmark((std::string("Scan/junk/") + v.name).c_str(), BM_Scan,
                                  &JunkText(), v.scan, false);
   }
+  benchmark::RegisterBenchmark("Convert/read_only", BM_ReadOnly)
+      ->Arg(256 << 10)
+      ->Arg(1 << 20)
+      ->Unit(benchmark::kMillisecond);
   for (const bool encode : {true, false}) {
     for (const bool to_file : {false, true}) {
       const std::string name = std::string("Convert/") + (encode ? "encode" : "decode") +

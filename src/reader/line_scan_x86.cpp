@@ -60,6 +60,12 @@ VARNEL_CHUNK_TARGET inline Masks ChunkMasks(const std::uint8_t* p) {
   return {Eq(lo, hi, '0'), Eq(lo, hi, '\r'), Eq(lo, hi, '\n')};
 }
 
+constexpr bool kLoadsBefore = false;  // six more movemasks would cost more than the shifts
+struct Before {
+  std::uint64_t z1, z3, cr1;
+};
+inline Before BeforeMasks(const std::uint8_t*) { return {}; }
+
 VARNEL_CHUNK_TARGET inline std::uint64_t NulMask(const std::uint8_t* p) {
   const __m256i lo = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
   const __m256i hi = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32));
@@ -81,6 +87,20 @@ VARNEL_CHUNK_TARGET inline Masks ChunkMasks(const std::uint8_t* p) {
   return {_mm512_cmpeq_epi8_mask(v, _mm512_set1_epi8('0')),
           _mm512_cmpeq_epi8_mask(v, _mm512_set1_epi8('\r')),
           _mm512_cmpeq_epi8_mask(v, _mm512_set1_epi8('\n'))};
+}
+
+// With masks straight from compares, loading the bytes one and three
+// before again is cheaper than shifting masks across chunks.
+constexpr bool kLoadsBefore = true;
+struct Before {
+  std::uint64_t z1, z3, cr1;
+};
+VARNEL_CHUNK_TARGET inline Before BeforeMasks(const std::uint8_t* p) {
+  const __m512i v1 = _mm512_loadu_si512(p - 1);
+  const __m512i v3 = _mm512_loadu_si512(p - 3);
+  return {_mm512_cmpeq_epi8_mask(v1, _mm512_set1_epi8('0')),
+          _mm512_cmpeq_epi8_mask(v3, _mm512_set1_epi8('0')),
+          _mm512_cmpeq_epi8_mask(v1, _mm512_set1_epi8('\r'))};
 }
 
 VARNEL_CHUNK_TARGET inline std::uint64_t NulMask(const std::uint8_t* p) {
