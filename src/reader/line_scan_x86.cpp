@@ -64,7 +64,7 @@ constexpr bool kLoadsBefore = false;  // six more movemasks would cost more than
 struct Before {
   std::uint64_t z1, z3, cr1;
 };
-inline Before BeforeMasks(const std::uint8_t*) { return {}; }
+[[maybe_unused]] inline Before BeforeMasks(const std::uint8_t*) { return {}; }
 
 VARNEL_CHUNK_TARGET inline std::uint64_t NulMask(const std::uint8_t* p) {
   const __m256i lo = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
