@@ -101,7 +101,7 @@ void BM_Scan(benchmark::State& st, const std::string* text, LineScan which, bool
   UseLineScan(LineScan::kBest);
   const scan::ScanFn fn = ScanOf(which);
   const auto* data = reinterpret_cast<const std::uint8_t*>(text->data());
-  const std::size_t n = std::min(platform::kDefaultStreamBuffer, text->size());
+  const std::size_t n = std::min(platform::kReadBuffer, text->size());
   std::vector<std::uint8_t> out(n / 8 + 16);
   std::size_t taken = 0;
   for (auto _ : st) {

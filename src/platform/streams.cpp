@@ -9,7 +9,7 @@ namespace platform {
 
 namespace {
 
-std::size_t g_buffer_size = kDefaultStreamBuffer;
+std::size_t g_buffer_size = 0;  // 0: the defaults
 
 // The streams still open, for the program end.
 std::vector<Stream*>& OpenStreams() {
@@ -25,11 +25,12 @@ Text WithSlashes(Text name) {
 }  // namespace
 
 void SetStreamBufferSize(std::size_t bytes) {
-  g_buffer_size = bytes == 0 ? kDefaultStreamBuffer : bytes;
+  g_buffer_size = bytes;
 }
 
 Stream::Stream(sys::Handle h, bool has_size, std::uint64_t size, bool writing)
-    : handle_(h), has_size_(has_size), size_(size), writing_(writing), buf_(g_buffer_size) {
+    : handle_(h), has_size_(has_size), size_(size), writing_(writing),
+      buf_(g_buffer_size != 0 ? g_buffer_size : writing ? kWriteBuffer : kReadBuffer) {
   OpenStreams().push_back(this);
 }
 

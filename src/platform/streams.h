@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <span>
 #include <vector>
 
@@ -13,12 +14,14 @@
 
 namespace platform {
 
-// Reads and writes of 1 MiB: smaller ones cost more in system calls than
-// they save in cache misses and page faults (measured by bench/).
-inline constexpr std::size_t kDefaultStreamBuffer = std::size_t{1} << 20;
+// Reads of 256 KiB, which the scan then finds still in the processor's
+// cache, and writes of 1 MiB, where fewer system calls count for more
+// (both measured by bench/).
+inline constexpr std::size_t kReadBuffer = std::size_t{256} << 10;
+inline constexpr std::size_t kWriteBuffer = std::size_t{1} << 20;
 
-// The buffer size of streams opened from now on (tests shrink it to reach
-// every buffer boundary); 0 restores the default.
+// The buffer size of streams opened from now on, reading and writing (tests
+// shrink it to reach every buffer boundary); 0 restores the defaults.
 void SetStreamBufferSize(std::size_t bytes);
 
 class Stream {
@@ -74,13 +77,19 @@ class Stream {
   bool ended_ = false;   // reading: the data ran out
   bool failed_ = false;  // a read or write was refused
   // Allocated, not cleared: only the pages that data reaches are touched,
-  // which for a small file saves most of the program's start-up time.
+  // which for a small file saves most of the program's start-up time. On a
+  // page boundary, where the system copies to and from it fastest.
   struct Buffer {
-    explicit Buffer(std::size_t n) : bytes(new std::uint8_t[n]), n(n) {}
+    static constexpr std::align_val_t kAlign{4096};
+    struct Free {
+      void operator()(std::uint8_t* p) const { ::operator delete[](p, kAlign); }
+    };
+    explicit Buffer(std::size_t n)
+        : bytes(static_cast<std::uint8_t*>(::operator new[](n, kAlign))), n(n) {}
     std::uint8_t* data() { return bytes.get(); }
     std::size_t size() const { return n; }
     std::uint8_t& operator[](std::size_t i) { return bytes[i]; }
-    std::unique_ptr<std::uint8_t[]> bytes;
+    std::unique_ptr<std::uint8_t[], Free> bytes;
     std::size_t n;
   };
   Buffer buf_;
