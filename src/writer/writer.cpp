@@ -1,6 +1,7 @@
 #include "writer/writer.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #if defined(__GNUC__) && defined(__x86_64__)
@@ -48,11 +49,26 @@ const Table& EncodeTable() {
 
 // The lines of src[0, n) into dst, each byte's copied as 32 bytes of which
 // its own 24 to 32 count; dst has room for 32 bytes per source byte. Gives
-// the bytes that count.
+// the bytes that count. Eight bytes at a time, each group's end found from
+// its count of 1 bits, so that one group's stores need not wait for the
+// lengths of the group before.
 std::size_t EncodePortable(const Table& t, const std::uint8_t* src, std::size_t n,
                            std::uint8_t* dst) {
   std::size_t put = 0;
-  for (std::size_t i = 0; i < n; ++i) {
+  std::size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    std::uint64_t group;
+    std::memcpy(&group, src + i, 8);
+    std::size_t at = put;
+    for (int j = 0; j < 8; ++j) {
+      const auto b = static_cast<std::uint8_t>(group >> (8 * j));
+      std::memcpy(dst + at, t.lines[b], 32);
+      at += t.size[b];
+    }
+    // 24 bytes per byte and one more per 1 bit.
+    put += 8 * 24 + static_cast<std::size_t>(std::popcount(group));
+  }
+  for (; i < n; ++i) {
     std::memcpy(dst + put, t.lines[src[i]], 32);
     put += t.size[src[i]];
   }
@@ -61,10 +77,24 @@ std::size_t EncodePortable(const Table& t, const std::uint8_t* src, std::size_t 
 
 #if defined(__GNUC__) && defined(__x86_64__)
 // The same with one 32-byte load and store per byte.
-__attribute__((target("avx2"))) std::size_t EncodeAvx2(const Table& t, const std::uint8_t* src,
-                                                      std::size_t n, std::uint8_t* dst) {
+__attribute__((target("avx2,popcnt"))) std::size_t EncodeAvx2(const Table& t,
+                                                              const std::uint8_t* src,
+                                                              std::size_t n, std::uint8_t* dst) {
   std::size_t put = 0;
-  for (std::size_t i = 0; i < n; ++i) {
+  std::size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    std::uint64_t group;
+    std::memcpy(&group, src + i, 8);
+    std::size_t at = put;
+    for (int j = 0; j < 8; ++j) {
+      const auto b = static_cast<std::uint8_t>(group >> (8 * j));
+      const __m256i v = _mm256_load_si256(reinterpret_cast<const __m256i*>(t.lines[b]));
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + at), v);
+      at += t.size[b];
+    }
+    put += 8 * 24 + static_cast<std::size_t>(_mm_popcnt_u64(group));
+  }
+  for (; i < n; ++i) {
     const __m256i v = _mm256_load_si256(reinterpret_cast<const __m256i*>(t.lines[src[i]]));
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + put), v);
     put += t.size[src[i]];
