@@ -2,12 +2,16 @@
 // report, give the right exit status and leave in the target every byte
 // that was written before the fault.
 #include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -225,27 +229,54 @@ TEST(SourceFaults, SourceGrowsAfterItsOpen) {
   }
 }
 
-// Feeds `bytes` into the FIFO at `path` once a reader opens it; gives up
-// after a minute so that a program that never opens it cannot hang the test.
-std::thread FeedFifo(const std::filesystem::path& path, std::string bytes) {
-  return std::thread([path, bytes = std::move(bytes)] {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-    int fd = -1;
-    while ((fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK)) < 0) {
-      if (errno != ENXIO || std::chrono::steady_clock::now() > deadline) return;
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+// Feeds `bytes` into the FIFO at `path`, like a writer started before the
+// program: its open waits for a reader. (A reader that opens without
+// waiting, as wine does, then still finds the writer there.) Finish()
+// releases and drains a writer that no reader came for, so that a program
+// that never reads cannot hang the test.
+class FifoFeeder {
+ public:
+  FifoFeeder(std::filesystem::path path, std::string bytes)
+      : path_(std::move(path)), thread_([this, bytes = std::move(bytes)] {
+          // A write to a FIFO whose reader has gone fails rather than
+          // ending the test program.
+          sigset_t pipe;
+          sigemptyset(&pipe);
+          sigaddset(&pipe, SIGPIPE);
+          pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
+          int fd;
+          while ((fd = ::open(path_.c_str(), O_WRONLY)) < 0 && errno == EINTR) {
+          }
+          std::size_t sent = 0;
+          while (fd >= 0 && sent < bytes.size()) {
+            const ssize_t put = ::write(fd, bytes.data() + sent, bytes.size() - sent);
+            if (put < 0 && errno == EINTR) continue;
+            if (put <= 0) break;
+            sent += static_cast<std::size_t>(put);
+          }
+          if (fd >= 0) ::close(fd);
+          done_ = true;
+        }) {}
+  ~FifoFeeder() { Finish(); }
+
+  void Finish() {
+    if (!thread_.joinable()) return;
+    if (!done_) {
+      const int fd = ::open(path_.c_str(), O_RDONLY | O_NONBLOCK);
+      char sink[65536];
+      while (!done_ && fd >= 0) {
+        if (::read(fd, sink, sizeof sink) <= 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      }
+      if (fd >= 0) ::close(fd);
     }
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    std::size_t sent = 0;
-    while (sent < bytes.size()) {
-      const ssize_t put = ::write(fd, bytes.data() + sent, bytes.size() - sent);
-      if (put < 0 && errno == EINTR) continue;
-      if (put <= 0) break;
-      sent += static_cast<std::size_t>(put);
-    }
-    ::close(fd);
-  });
-}
+    thread_.join();
+  }
+
+ private:
+  std::filesystem::path path_;
+  std::atomic<bool> done_{false};
+  std::thread thread_;
+};
 
 TEST(SourceFaults, FifoAsSourceIsReadToItsEnd) {
   struct Case {
@@ -265,9 +296,9 @@ TEST(SourceFaults, FifoAsSourceIsReadToItsEnd) {
     SCOPED_TRACE(c.what);
     Scratch s;
     ASSERT_EQ(::mkfifo(s.Path("fifo").c_str(), 0600), 0);
-    std::thread feeder = FeedFifo(s.Path("fifo"), c.fed);
+    FifoFeeder feeder(s.Path("fifo"), c.fed);
     const Result r = s.Run(Lines(c.mode, "fifo", "out") + "\n");
-    feeder.join();
+    feeder.Finish();
     ASSERT_FALSE(r.timed_out);
     EXPECT_EQ(r.out, Dialogue(5));
     EXPECT_EQ(r.err, "");
