@@ -198,9 +198,8 @@ TEST(ChunkedScan, AgreesWithThePortableScanOnLongLinesAndJunk) {
   }
 }
 
-// The bulk path with each scan forced, over inputs that fill the stage of
-// bytes and the Output stream's buffer many times over.
-TEST(ReaderStepsWithEachScan, SameResultAsTheLiteralStepOnLargeInputs) {
+// The bulk path with the portable scan and with each chunked one, forced.
+std::vector<testkit::Implementation> BulkPathWithEachScan() {
   std::vector<testkit::Implementation> impls = {
       {"portable", &ReaderSteps, [] { UseLineScan(LineScan::kPortable); },
        [] { UseLineScan(LineScan::kBest); }}};
@@ -209,6 +208,13 @@ TEST(ReaderStepsWithEachScan, SameResultAsTheLiteralStepOnLargeInputs) {
     impls.push_back({chunked.name, &ReaderSteps, [which] { ASSERT_TRUE(UseLineScan(which)); },
                      [] { UseLineScan(LineScan::kBest); }});
   }
+  return impls;
+}
+
+// The bulk path with each scan forced, over inputs that fill the stage of
+// bytes and the Output stream's buffer many times over.
+TEST(ReaderStepsWithEachScan, SameResultAsTheLiteralStepOnLargeInputs) {
+  const std::vector<testkit::Implementation> impls = BulkPathWithEachScan();
   std::string junky = testkit::Encode(RandomBytes(30000, 8));
   for (std::size_t i = 1000; i < junky.size(); i += 7919) junky.insert(i, i % 2 ? "x\r\n" : "0");
   const std::vector<testkit::NamedInput> inputs = {
@@ -232,14 +238,7 @@ TEST(ReaderStepsWithEachScan, SameResultAsTheLiteralStepOnLargeInputs) {
 // A target that refuses every byte: each way stops in the same step with
 // the same error, consumed count and Program state.
 TEST(ReaderStepsWithEachScan, SameResultAsTheLiteralStepWhenTheTargetIsFull) {
-  std::vector<testkit::Implementation> impls = {
-      {"portable", &ReaderSteps, [] { UseLineScan(LineScan::kPortable); },
-       [] { UseLineScan(LineScan::kBest); }}};
-  for (const NamedScan& chunked : ChunkedScans()) {
-    const LineScan which = chunked.which;
-    impls.push_back({chunked.name, &ReaderSteps, [which] { ASSERT_TRUE(UseLineScan(which)); },
-                     [] { UseLineScan(LineScan::kBest); }});
-  }
+  const std::vector<testkit::Implementation> impls = BulkPathWithEachScan();
   const std::string input = testkit::Encode(RandomBytes(70000, 10));
   testkit::TempDir dir;
   // Small enough buffers for the target to be written out during the loop.

@@ -342,27 +342,10 @@ TEST_P(ReaderTest, GrownVarnelFileStillEnds) {
 
 TEST_P(ReaderTest, FullTargetRaisesAWriteError) {
   if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
+  const std::string source = Encode(testkit::RandomBytes(100, 3));
   for (std::size_t buffer : {std::size_t{1}, std::size_t{31}, std::size_t{0}}) {
     SCOPED_TRACE("buffer " + std::to_string(buffer));
-    testkit::Entered entered(GetParam());
-    Program p;
-    {
-      testkit::BufferSize size(buffer);
-      testkit::WriteFile(dir_.Path("src"), Encode(testkit::RandomBytes(100, 3)));
-      p.in = platform::ReadStream(testkit::NameOf(dir_.Path("src")));
-      p.in2 = platform::WriteStream(u"/dev/full", p.in.get());
-    }
-    ASSERT_TRUE(p.in && p.in2);
-    bool raised = false;
-    try {
-      for (int guard = 0; guard < 100000 && !platform::Eof(*p.in); ++guard) GetParam().step(p);
-    } catch (const platform::RuntimeErrorException& e) {
-      EXPECT_EQ(e.message(), platform::kErrorWriting);
-      raised = true;
-    }
-    const bool closed = platform::CloseStream(*p.in2);
-    EXPECT_TRUE(raised || !closed);
-    EXPECT_FALSE(closed);
+    testkit::ExpectFullTargetFails(dir_, source, GetParam(), buffer);
   }
 }
 

@@ -1,6 +1,12 @@
 #include "support/implementations.h"
 
+#include <gtest/gtest.h>
+
 #include <utility>
+
+#include "platform/runtime_error.h"
+#include "platform/streams.h"
+#include "support/inputs.h"
 
 #include "reader/reader.h"
 #include "writer/writer.h"
@@ -51,6 +57,47 @@ RunResult Run(const TempDir& dir, std::string_view input, const Implementation& 
               const RunOptions& options) {
   Entered entered(impl);
   return Run(dir, input, impl.step, options);
+}
+
+void ExpectFullTargetFails(const TempDir& dir, std::string_view source, const Implementation& impl,
+                           std::size_t buffer) {
+  Entered entered(impl);
+  Program p;
+  {
+    BufferSize size(buffer);
+    WriteFile(dir.Path("src"), source);
+    p.in = platform::ReadStream(NameOf(dir.Path("src")));
+    p.in2 = platform::WriteStream(u"/dev/full", p.in.get());
+  }
+  ASSERT_TRUE(p.in && p.in2);
+  bool raised = false;
+  try {
+    for (int guard = 0; guard < 100000 && !platform::Eof(*p.in); ++guard) impl.step(p);
+  } catch (const platform::RuntimeErrorException& e) {
+    EXPECT_EQ(e.message(), platform::kErrorWriting);
+    raised = true;
+  }
+  const bool closed = platform::CloseStream(*p.in2);
+  EXPECT_TRUE(raised || !closed);
+  EXPECT_FALSE(closed);
+}
+
+void ExpectSameResultWhenTheTargetFills(const TempDir& dir, std::string_view source,
+                                        StepFn literal, const Implementation& impl,
+                                        std::initializer_list<std::uint64_t> limits) {
+  for (std::uint64_t limit : limits) {
+    Mismatches mismatches;
+    for (std::size_t buffer : DifferentialBufferSizes()) {
+      const RunResult want =
+          Run(dir, source, literal, RunOptions().Buffer(buffer).TargetLimit(limit));
+      ASSERT_TRUE(want.ended);
+      ASSERT_FALSE(want.closed && !want.error) << "limit " << limit << ", buffer " << buffer;
+      ASSERT_LE(want.target.size(), limit);
+      mismatches.Check(buffer, want,
+                       Run(dir, source, impl, RunOptions().Buffer(buffer).TargetLimit(limit)));
+    }
+    mismatches.Report("target limit " + std::to_string(limit));
+  }
 }
 
 }  // namespace varnel::testkit

@@ -64,21 +64,8 @@ TEST_P(WriterDifferential, SameResultWhenTheSourceGrows) {
 // error shows depends on the buffer size, so each size has its own
 // reference.
 TEST_P(WriterDifferential, SameResultWhenTheTargetFills) {
-  const std::string source = testkit::RandomBytes(400, 9);
-  for (std::uint64_t limit : {0, 1, 25, 1000, 4096}) {
-    Mismatches mismatches;
-    for (std::size_t buffer : testkit::DifferentialBufferSizes()) {
-      const RunResult want = testkit::Run(
-          dir_, source, &WriterStep, RunOptions().Buffer(buffer).TargetLimit(limit));
-      ASSERT_TRUE(want.ended);
-      ASSERT_FALSE(want.closed && !want.error) << "limit " << limit << ", buffer " << buffer;
-      ASSERT_LE(want.target.size(), limit);
-      mismatches.Check(buffer, want,
-                       testkit::Run(dir_, source, GetParam(),
-                                    RunOptions().Buffer(buffer).TargetLimit(limit)));
-    }
-    mismatches.Report("target limit " + std::to_string(limit));
-  }
+  testkit::ExpectSameResultWhenTheTargetFills(dir_, testkit::RandomBytes(400, 9), &WriterStep, GetParam(),
+                                              {0, 1, 25, 1000, 4096});
 }
 
 INSTANTIATE_TEST_SUITE_P(All, WriterDifferential,

@@ -95,16 +95,22 @@ TEST_P(WriterTest, EveryByteValue) {
   }
 }
 
-// What the step leaves in the Program state; the reader's variables and the
-// names stay as they were.
-State After(const char* inread, std::int32_t value, const char* bintrim,
-            std::initializer_list<const char16_t*> slots) {
+// The Program state before a step: the names and the reader's variables,
+// which the step leaves as they are.
+State Before() {
   State s;
   s.in1 = u"in";
   s.inm2 = u"out";
   s.dec = u"1";
   s.memorybit = 7;
   s.totalascii = 99;
+  return s;
+}
+
+// What the step leaves in the Program state.
+State After(const char* inread, std::int32_t value, const char* bintrim,
+            std::initializer_list<const char16_t*> slots) {
+  State s = Before();
   s.inread = testkit::Latin1(inread);
   s.decint = value;
   s.binu = Text(24, u'0') + testkit::Latin1(bintrim);
@@ -113,16 +119,6 @@ State After(const char* inread, std::int32_t value, const char* bintrim,
                  &s.memorybyte5, &s.memorybyte6, &s.memorybyte7, &s.memorybyte8};
   int k = 0;
   for (const char16_t* v : slots) *dst[k++] = v;
-  return s;
-}
-
-State Before() {
-  State s;
-  s.in1 = u"in";
-  s.inm2 = u"out";
-  s.dec = u"1";
-  s.memorybit = 7;
-  s.totalascii = 99;
   return s;
 }
 
@@ -205,28 +201,10 @@ TEST_P(WriterTest, ShrunkSourceRaisesAReadErrorInsteadOfLooping) {
 
 TEST_P(WriterTest, FullTargetRaisesAWriteError) {
   if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
+  const std::string source = testkit::RandomBytes(100, 1);
   for (std::size_t buffer : {std::size_t{1}, std::size_t{31}, std::size_t{64}, std::size_t{0}}) {
     SCOPED_TRACE("buffer " + std::to_string(buffer));
-    testkit::Entered entered(GetParam());
-    Program p;
-    {
-      testkit::BufferSize size(buffer);
-      testkit::WriteFile(dir_.Path("src"), testkit::RandomBytes(100, 1));
-      p.in = platform::ReadStream(testkit::NameOf(dir_.Path("src")));
-      p.in2 = platform::WriteStream(u"/dev/full", p.in.get());
-    }
-    ASSERT_TRUE(p.in && p.in2);
-    bool raised = false;
-    try {
-      // The default buffer holds the whole target: the failure shows at the close.
-      for (int guard = 0; guard < 1000 && !platform::Eof(*p.in); ++guard) GetParam().step(p);
-    } catch (const platform::RuntimeErrorException& e) {
-      EXPECT_EQ(e.message(), platform::kErrorWriting);
-      raised = true;
-    }
-    const bool closed = platform::CloseStream(*p.in2);
-    EXPECT_TRUE(raised || !closed);
-    EXPECT_FALSE(closed);
+    testkit::ExpectFullTargetFails(dir_, source, GetParam(), buffer);
   }
 }
 
